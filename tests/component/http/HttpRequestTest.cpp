@@ -56,12 +56,41 @@ TEST_F(HttpRequest, HeadersAndBodyArriveAsGiven) {
     EXPECT_EQ(seen.body, std::string("{\"a\":\0}", 7));
 }
 
-TEST_F(HttpRequest, LineBreakInHeaderIsRefusedAndNothingIsSent) {
+TEST_F(HttpRequest, ControlCharacterInHeaderIsRefusedAndNothingIsSent) {
     const auto peer = server(MisbehavingServer::saying(httpReply("{}")));
     UrlRequest request{peer->url()};
-    request.headers = {{"x-csrf-token", "abc\r\nX-Evil: yes"}};
-    EXPECT_EQ(failureOf(request).kind(), FailureKind::badReply);
+    const std::pair<std::string, std::string> headers[] = {
+        {"x-csrf-token", "abc\r\nX-Evil: yes"},
+        {"x-csrf-token", "abc\nX-Evil: yes"},
+        {"x-csrf-token", "abc\rX-Evil: yes"},
+        {"x-csrf-token", std::string("abc\0def", 7)},
+        {"x-csrf-token", "abc\x7f"},
+        {"X-Evil: yes\r\nx-csrf-token", "abc"},
+    };
+    for (const auto& header : headers) {
+        request.headers = {header};
+        EXPECT_EQ(failureOf(request).kind(), FailureKind::badReply);
+    }
     EXPECT_EQ(peer->connectionCount(), 0);
+}
+
+TEST_F(HttpRequest, TabInHeaderArrives) {
+    const auto peer = server(MisbehavingServer::saying(httpReply("{}")));
+    UrlRequest request{peer->url()};
+    request.headers = {{"Cookie", "a=1;\tb=2"}};
+    fetch(request);
+    EXPECT_EQ(peer->requests().at(0).header("cookie"), "a=1;\tb=2");
+}
+
+TEST_F(HttpRequest, CredentialsInAnAddressAreNotSent) {
+    const auto peer = server(MisbehavingServer::answering([](const WireRequest&) {
+        return httpReply("", "WWW-Authenticate: Basic realm=\"x\"\r\n", "401 Unauthorized");
+    }));
+    const auto url =
+        Url::parse("https://user:word@localhost:" + std::to_string(peer->port()) + "/");
+    EXPECT_EQ(fetch({*url}).status, 401);
+    ASSERT_EQ(peer->requests().size(), 1u);
+    EXPECT_FALSE(peer->requests().front().header("authorization"));
 }
 
 TEST_F(HttpRequest, UnencryptedAddressIsRefused) {
@@ -74,6 +103,24 @@ TEST_F(HttpRequest, EveryStatusIsAReply) {
                                "400 Bad Request", "401 Unauthorized", "500 Oops"}) {
         const auto peer = server(MisbehavingServer::saying(httpReply("", "", status)));
         EXPECT_EQ(fetch({peer->url()}).status, std::stoi(status));
+    }
+}
+
+TEST_F(HttpRequest, ReplyThatHasNoBodyEndsThoughItNamesChunks) {
+    const std::string head = "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::pair<const char*, const char*> exchanges[] = {
+        {"GET", "204 No Content"}, {"GET", "304 Not Modified"}, {"HEAD", "200 OK"}};
+    for (const auto& [method, status] : exchanges) {
+        const auto peer = server(
+            [bytes = "HTTP/1.1 " + std::string(status) + head](ServerConnection& connection) {
+                connection.read();
+                connection.write(bytes);
+                connection.waitForPeer();
+            });
+        UrlRequest request{peer->url()};
+        request.method = method;
+        request.timeout = std::chrono::seconds(5);
+        EXPECT_EQ(fetch(request).status, std::stoi(status)) << method;
     }
 }
 
