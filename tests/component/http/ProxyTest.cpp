@@ -198,7 +198,7 @@ TEST_F(Proxy, IsNamedByHostAndPortAlone) {
     EXPECT_EQ(http::proxyName("http://user:word@proxy.example:3128/path?query"),
               "proxy.example:3128");
     EXPECT_EQ(http::proxyName("http://proxy.example"), "proxy.example:80");
-    EXPECT_EQ(http::proxyName("socks://proxy.example"), "proxy.example");
+    EXPECT_EQ(http::proxyName("unknown://proxy.example"), "proxy.example");
     EXPECT_EQ(http::proxyName("socks5://[::1]:1080"), "[::1]:1080");
     EXPECT_EQ(http::proxyName("no address"), "");
     EXPECT_EQ(http::proxyName(nullptr), "");
